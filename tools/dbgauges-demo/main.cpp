@@ -6,6 +6,8 @@
 //   dbgauges-demo --database QPSQL://user:password@host:5432/dbname
 //                                         any Qt SQL driver as DRIVER://...
 //   dbgauges-demo --screenshot F.png      render offscreen, save F.png, exit
+//   dbgauges-demo --size min|preferred|double
+//                                         each gauge at that size, in rows
 #include "tools/dbgauges-demo/DemoWindow.h"
 
 #include <QApplication>
@@ -29,7 +31,7 @@ constexpr int SettleMs = 500;
 
 void PrintUsage(std::FILE* out)
 {
-    std::fputs("Usage: dbgauges-demo [--database DB] [--screenshot FILE.png] [--help]\n"
+    std::fputs("Usage: dbgauges-demo [--database DB] [--size SIZE] [--screenshot FILE.png] [--help]\n"
                "\n"
                "A table of instrument readings (level, pressure, temperature, pump,\n"
                "valve) shown by data-aware gauges with a record navigator. Turning a\n"
@@ -40,6 +42,8 @@ void PrintUsage(std::FILE* out)
                "  --database DB          an SQLite file (default: readings.db in the user's\n"
                "                         data folder), or DRIVER://user:password@host:port/name\n"
                "                         for any Qt SQL driver (QPSQL, QMYSQL, QSQLITE, ...)\n"
+               "  --size SIZE            each gauge at its minimum size (min), its preferred\n"
+               "                         size or twice that (double), in rows\n"
                "  --screenshot FILE.png  render the form offscreen, save it and exit\n"
                "  --help                 show this text and exit\n",
                out);
@@ -89,6 +93,7 @@ int main(int argc, char** argv)
 {
     std::string screenshot;
     std::string database;
+    TFormSize size = TFormSize::Designed;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             PrintUsage(stdout);
@@ -100,6 +105,21 @@ int main(int argc, char** argv)
                 return 2;
             }
             (std::strcmp(argv[i], "--screenshot") == 0 ? screenshot : database) = argv[i + 1];
+            ++i;
+            continue;
+        }
+        if (std::strcmp(argv[i], "--size") == 0) {
+            const char* name = i + 1 < argc ? argv[i + 1] : "";
+            if (std::strcmp(name, "min") == 0)
+                size = TFormSize::Minimum;
+            else if (std::strcmp(name, "preferred") == 0)
+                size = TFormSize::Preferred;
+            else if (std::strcmp(name, "double") == 0)
+                size = TFormSize::Double;
+            else {
+                std::fputs("dbgauges-demo: --size takes min, preferred or double\n", stderr);
+                return 2;
+            }
             ++i;
             continue;
         }
@@ -125,7 +145,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "dbgauges-demo: %s\n", qPrintable(error));
             rc = 1;
         } else {
-            TDemoWindow window(connection);
+            TDemoWindow window(connection, size);
             if (!window.Open(error)) {
                 std::fprintf(stderr, "dbgauges-demo: cannot open the readings: %s\n", qPrintable(error));
                 rc = 1;
